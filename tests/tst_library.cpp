@@ -1,0 +1,352 @@
+// The recording library on a real SQLite file and a real PostgreSQL server: one test body
+// for both engines, plus what only a file can suffer (damage, a newer schema, no space).
+#include "recording.h"
+#include "recordinglibrary.h"
+#include "testdatabases.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QByteArray floats(std::initializer_list<float> values)
+{
+    QByteArray bytes;
+    for (float v : values) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        char le[4];
+        qToLittleEndian(bits, le);
+        bytes.append(le, 4);
+    }
+    return bytes;
+}
+
+Recording logger(int group, const QDateTime &start, QByteArray samples,
+                 const QString &serial = u"4294967295"_qs)
+{
+    Recording r;
+    r.family = Recording::Family::Logger;
+    r.serial = serial;
+    r.modelCode = 5633416;
+    r.modelName = u"UV-416"_qs;
+    r.firmware = u"V1.2"_qs;
+    r.productionDate = QDate(2023, 5, 6);
+    r.calibrationDate = QDate(2024, 1, 2);
+    r.group = group;
+    r.startTime = start;
+    r.intervalSeconds = 10;
+    r.samples = std::move(samples);
+    r.rawFrames = QByteArray::fromHex("ab42800100003a00") + r.samples;
+    r.shown = QStringList{QString::number(group),
+                          start.toString(u"yyyy-MM-dd hh:mm:ss"),
+                          u"30"_qs,
+                          u"3.0"_qs,
+                          u"3.0"_qs,
+                          u"1.0"_qs,
+                          u"2.0"_qs};
+    r.powerRec = 3;
+    r.powerMax = 3;
+    r.powerMin = 1;
+    r.powerAvg = 2;
+    r.updateHash();
+    return r;
+}
+
+Recording meter(int group, float energy)
+{
+    Recording r;
+    r.family = Recording::Family::Meter;
+    r.serial = u"19120001"_qs;
+    r.modelCode = 7001297;
+    r.modelName = u"UV-415"_qs;
+    r.group = group;
+    r.energy = energy;
+    r.duration = 12.5;
+    r.powerRt = 1.5f;
+    r.powerMax = 2.5f;
+    r.powerMin = 0.5f;
+    r.powerAvg = 1.25f;
+    r.unit = u"mW/cm²"_qs;
+    r.shown = QStringList{QString::number(group), QString::number(energy)};
+    r.updateHash();
+    return r;
+}
+
+const QDateTime kStart(QDate(2024, 3, 1), QTime(9, 0, 30));
+
+// Run as a child (argument "--import LOCATION"): stores one large import after another,
+// saying "started" before the first, until it is killed.
+int importForever(const QString &location)
+{
+    RecordingLibrary library;
+    if (!library.open(location)) {
+        qCritical("%s", qPrintable(library.lastError()));
+        return 1;
+    }
+    QByteArray big(4 * 200000, '\x01');
+    for (int round = 0;; ++round) {
+        QList<Recording> batch;
+        for (int g = 0; g < 25; ++g) {
+            big[0] = static_cast<char>(round);
+            big[1] = static_cast<char>(g);
+            batch.append(logger(g + 1, kStart.addSecs(round * 100 + g), big, u"child"_qs));
+        }
+        if (round == 0) {
+            fprintf(stdout, "started\n");
+            fflush(stdout);
+        }
+        if (!library.store(batch).ok)
+            return 2;
+    }
+}
+
+} // namespace
+
+class tst_Library : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        m_engines = TestDatabases::locations(u"sqlite"_qs, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_sqlite = m_dir.filePath(QStringLiteral("lib%1.sqlite").arg(++m_round));
+    }
+
+    void engines_data()
+    {
+        QTest::addColumn<QString>("location");
+        for (const QString &location : std::as_const(m_engines))
+            QTest::newRow(TestDatabases::isPostgres(location) ? "postgresql" : "sqlite")
+                << location;
+    }
+    // Everything a user does with the library, on each engine.
+    void engines()
+    {
+        const QString location = fresh();
+        RecordingLibrary library;
+        QVERIFY2(library.open(location), qPrintable(library.lastError()));
+
+        const QList<Recording> first{logger(1, kStart, floats({1, 2, 3})),
+                                     logger(2, kStart.addDays(3), floats({4.5f, -1, 0})),
+                                     meter(1, 7.25f)};
+        const RecordingLibrary::StoreResult stored = library.store(first);
+        QVERIFY2(stored.ok, qPrintable(stored.error));
+        QCOMPARE(stored.added, 3);
+        QCOMPARE(stored.ids.size(), 3);
+
+        // Read back whole.
+        Recording back;
+        QVERIFY(library.get(stored.ids[0], back));
+        const Recording &r = first[0];
+        QCOMPARE(back.family, Recording::Family::Logger);
+        QCOMPARE(back.samples, r.samples);
+        QCOMPARE(back.rawFrames, r.rawFrames);
+        QCOMPARE(back.shown, r.shown);
+        QCOMPARE(back.startTime, r.startTime);
+        QCOMPARE(back.groupData(), r.groupData());
+        QCOMPARE(back.sha256, Recording::hashOf(r.samples));
+        QCOMPARE(back.sampleCount(), 3);
+        QCOMPARE(back.intervalSeconds, 10);
+        QCOMPARE(std::make_tuple(back.serial, back.modelCode, back.modelName, back.firmware),
+                 std::make_tuple(r.serial, r.modelCode, r.modelName, r.firmware));
+        QCOMPARE(std::make_pair(back.productionDate, back.calibrationDate),
+                 std::make_pair(r.productionDate, r.calibrationDate));
+        QVERIFY(back.downloadedAt.isValid());
+        Recording group;
+        QVERIFY(library.get(stored.ids[2], group));
+        QCOMPARE(group.family, Recording::Family::Meter);
+        QCOMPARE(std::make_tuple(group.energy, group.duration, group.powerRt, group.unit),
+                 std::make_tuple(7.25, 12.5, 1.5, u"mW/cm²"_qs));
+        QVERIFY(!library.get(stored.ids[2] + 1000, back));
+        QVERIFY(library.lastError().isEmpty());
+
+        // Downloaded again, with new texts typed meanwhile: nothing new, nothing changed.
+        QVERIFY(library.setReportTexts(stored.ids[0], u"Lamp A"_qs,
+                                       u"O'Brien & Co; DROP TABLE recordings;--"_qs, u"张三"_qs,
+                                       u"50%_off"_qs));
+        const RecordingLibrary::StoreResult again = library.store(first);
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(std::make_pair(again.added, again.already), std::make_pair(0, 3));
+        QCOMPARE(again.ids, stored.ids);
+        QVERIFY(library.get(stored.ids[0], back));
+        QCOMPARE(back.company, u"O'Brien & Co; DROP TABLE recordings;--"_qs);
+        QCOMPARE(back.tester, u"张三"_qs);
+
+        // Listing, newest first, and the filters.
+        RecordingLibrary::Filter all;
+        QCOMPARE(library.count(all), 3);
+        const QList<Recording> listed = library.list(all, 0, 10);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.first().id, stored.ids[2]);
+        QCOMPARE(listed.last().sampleCount(), 3); // counted without the bytes
+        QVERIFY(listed.last().samples.isEmpty());
+        QCOMPARE(library.list(all, 1, 1).first().id, stored.ids[1]);
+        const struct {
+            RecordingLibrary::Filter filter;
+            int expected;
+        } filters[] = {
+            {{u"4294967295"_qs, {}, {}, {}}, 2},
+            {{u"nobody"_qs, {}, {}, {}}, 0},
+            {{{}, QDate(2024, 3, 2), {}, {}}, 2}, // the second recording and the meter group
+            {{{}, QDate(2024, 3, 1), QDate(2024, 3, 1), {}}, 1},
+            {{{}, {}, {}, u"o'brien"_qs}, 1},
+            {{{}, {}, {}, u"50%_"_qs}, 1},
+            {{{}, {}, {}, u"%"_qs}, 1}, // a literal percent sign, not "anything"
+            {{{}, {}, {}, u"uv-41"_qs}, 3},
+        };
+        for (const auto &f : filters)
+            QCOMPARE(library.count(f.filter), f.expected);
+        QCOMPARE(library.serials(), (QStringList{u"19120001"_qs, u"4294967295"_qs}));
+
+        // Deleted, and gone for every view; a second store brings it back as new.
+        QVERIFY(library.remove(stored.ids[1]));
+        QVERIFY(!library.remove(stored.ids[1]));
+        QCOMPARE(library.count(all), 2);
+        QCOMPARE(library.store({first[1]}).added, 1);
+
+        // Reopened: all still there, nothing migrated twice.
+        library.close();
+        QVERIFY2(library.open(location), qPrintable(library.lastError()));
+        QCOMPARE(library.count(all), 3);
+    }
+
+    // A file the library cannot use is named and left exactly as it is.
+    void filesThatAreNoLibrary()
+    {
+        RecordingLibrary library;
+        QVERIFY(library.open(m_sqlite));
+        // The owner's alone: no bit for the group or others.
+        const QFileDevice::Permissions mode = QFileInfo(m_sqlite).permissions();
+        QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(mode.toInt() & 0x00FF, 0);
+        QVERIFY(library.store({logger(1, kStart, floats({1}))}).ok);
+        library.close();
+
+        auto refused = [&](const QString &path, const char *expected) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray before = file.readAll();
+            file.close();
+            RecordingLibrary other;
+            QVERIFY(!other.open(path));
+            QVERIFY2(other.lastError().contains(QDir::toNativeSeparators(path)) &&
+                         other.lastError().contains(QLatin1String(expected)),
+                     qPrintable(other.lastError()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        };
+        // Newer schema.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+            db.setDatabaseName(m_sqlite);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"UPDATE schema_version SET version = 99"_qs));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"raw"_qs);
+        refused(m_sqlite, "newer");
+        // Damaged and foreign files.
+        const QString damaged = m_dir.filePath(u"damaged.sqlite"_qs);
+        QFile junk(damaged);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, '\x5A'));
+        junk.close();
+        refused(damaged, "damaged");
+        const QString foreign = m_dir.filePath(u"foreign.sqlite"_qs);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+            db.setDatabaseName(foreign);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TABLE notes (x TEXT)"_qs));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"raw"_qs);
+        refused(foreign, "another program");
+        // Bad locations.
+        for (const char *bad :
+             {"postgresql://u:secret@host/db", "postgresql://host/", "postgresql://host/db?x=1"}) {
+            RecordingLibrary other;
+            QVERIFY2(!other.open(QString::fromLatin1(bad)), bad);
+            QVERIFY(!other.lastError().isEmpty());
+            QVERIFY(!other.lastError().contains(u"secret"_qs));
+        }
+    }
+
+    // A child killed in the middle of an import leaves the library as it was before it.
+    void killedMidImport_data() { engines_data(); }
+    void killedMidImport()
+    {
+        const QString location = fresh();
+        RecordingLibrary library;
+        QVERIFY2(library.open(location), qPrintable(library.lastError()));
+        QVERIFY(library.store({logger(1, kStart, floats({1, 2}))}).ok);
+        for (int round = 0; round < 3; ++round) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {u"--import"_qs, location});
+            QVERIFY(child.waitForStarted(5000));
+            QVERIFY(child.waitForReadyRead(20000));
+            QVERIFY(child.readAll().contains("started"));
+            QTest::qWait(30 + 70 * round); // somewhere inside an import
+            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(5000));
+            const int total = library.count({});
+            QCOMPARE((total - 1) % 25, 0); // whole imports or none
+        }
+        if (!TestDatabases::isPostgres(location)) {
+            library.close();
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"check"_qs);
+            db.setDatabaseName(location);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(u"PRAGMA integrity_check"_qs) && q.next());
+            QCOMPARE(q.value(0).toString(), u"ok"_qs);
+            db.close();
+            QSqlDatabase::removeDatabase(u"check"_qs);
+        }
+    }
+
+private:
+    // The row's engine, emptied: a new SQLite file, or the test database reset.
+    QString fresh()
+    {
+        QFETCH(QString, location);
+        if (!TestDatabases::isPostgres(location))
+            return m_sqlite;
+        QString error;
+        if (!TestDatabases::resetPostgres(location, &error))
+            qWarning("%s", qPrintable(error));
+        return location;
+    }
+
+    QStringList m_engines;
+    QTemporaryDir m_dir;
+    QString m_sqlite;
+    int m_round = 0;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--import") == 0)
+        return importForever(QString::fromLocal8Bit(argv[2]));
+    tst_Library test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_library.moc"
