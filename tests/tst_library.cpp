@@ -13,6 +13,7 @@
 #include "verdict.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <functional>
 #ifdef Q_OS_LINUX
 // Ways of making a library unwritable that only Linux offers a test: tmpfs, rlimits.
 #include <cerrno>
@@ -310,6 +312,7 @@ private slots:
         QVERIFY(library.get(stored.ids[0], back));
         QCOMPARE(back.company, u"O'Brien & Co; DROP TABLE recordings;--"_qs);
         QCOMPARE(back.tester, u"张三"_qs);
+        QVERIFY(library.setReportTexts(stored.ids[2], u"σίσυφος"_qs, u"MÜLLER GmbH"_qs, {}, {}));
 
         // Listing, newest first, and the filters.
         RecordingLibrary::Filter all;
@@ -332,6 +335,8 @@ private slots:
             {{{}, {}, {}, u"50%_"_qs}, 1},
             {{{}, {}, {}, u"%"_qs}, 1}, // a literal percent sign, not "anything"
             {{{}, {}, {}, u"uv-41"_qs}, 3},
+            {{{}, {}, {}, u"müller"_qs}, 1}, // case folded beyond ASCII, on both engines
+            {{{}, {}, {}, u"ΣΊΣΥΦΟΣ"_qs}, 1},
         };
         for (const auto &f : filters)
             QCOMPARE(library.count(f.filter), f.expected);
@@ -389,15 +394,23 @@ private slots:
             QVERIFY(library.open(old));
             QVERIFY(library.store({logger(1, kStart, Bytes::floats({2, 4})), meter(1, 3)}).ok);
         }
-        QVERIFY(rawExec(old, u"ALTER TABLE recordings DROP COLUMN dose_uj_cm2"_qs));
-        QVERIFY(rawExec(old, u"ALTER TABLE recordings DROP COLUMN dose_flagged"_qs));
-        QVERIFY(rawExec(old, u"UPDATE schema_version SET version = 1"_qs));
+        for (const char *statement :
+             {"ALTER TABLE recordings DROP COLUMN dose_uj_cm2",
+              "ALTER TABLE recordings DROP COLUMN dose_flagged",
+              "ALTER TABLE recordings DROP COLUMN search",
+              "ALTER TABLE instruments DROP COLUMN search",
+              "UPDATE recordings SET tester = 'MÜLLER' WHERE family = 'meter'",
+              "UPDATE schema_version SET version = 1"})
+            QVERIFY2(rawExec(old, QString::fromUtf8(statement)), statement);
         RecordingLibrary library;
         QVERIFY2(library.open(old), qPrintable(library.lastError()));
         const QList<Recording> all = library.list({}, 0, 10);
         QCOMPARE(all.size(), 2);
         for (const Recording &r : all)
             QCOMPARE(r.doseUjCm2, r.family == Recording::Family::Logger ? 60.0 : 0.0);
+        // ... and the search texts, on its way to schema 3.
+        QCOMPARE(library.count({{}, {}, {}, u"müller"_qs}), 1);
+        QCOMPARE(library.count({{}, {}, {}, u"uv-41"_qs}), 2);
     }
 
     // Limits, the verdict, the windows kept between runs, calibration age and the meter's
@@ -859,6 +872,201 @@ private slots:
         QVERIFY(library.store({logger(1, kStart, Bytes::floats({1}))}).ok);
     }
 
+    // Addresses as libpq reads them: what connects where, with which sslmode, and what is
+    // refused; no message shows what stands before the "@", and no value adds a keyword.
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected"); // host|ports|sslmode|options, or "error:" part
+        const struct {
+            const char *name, *address, *expected;
+        } rows[] = {
+            {"ipv6 loopback", "postgresql://alice@[::1]:5433/uv", "::1|5433||port='5433'"},
+            {"two hosts", "postgresql://alice@db1.lab:5432,db2.lab:5433/uv",
+             "db1.lab,db2.lab|5432,5433|require|port='5432,5433';sslmode='require'"},
+            {"network name", "postgres://alice@lab.example/uv",
+             "lab.example||require|sslmode='require'"},
+            {"network address", "postgresql://192.0.2.7/uv",
+             "192.0.2.7||require|sslmode='require'"},
+            {"loopback", "postgresql://alice@127.0.0.2/uv", "127.0.0.2|||"},
+            {"localhost", "postgresql://alice@localhost/uv", "localhost|||"},
+            {"socket", "postgresql://alice@%2Ftmp%2Fpg:5432/uv", "/tmp/pg|5432||port='5432'"},
+            {"no host", "postgresql:///uv", "|||"},
+            {"verify-full", "postgresql://lab/uv?sslmode=verify-full&sslrootcert=/etc/lab.crt",
+             "lab||verify-full|sslrootcert='/etc/lab.crt';sslmode='verify-full'"},
+            {"chosen disable", "postgresql://lab/uv?sslmode=disable",
+             "lab||disable|sslmode='disable'"},
+            {"quoted value", "postgresql://localhost/uv?application_name=a'%20b%5C%20host%3Devil",
+             "localhost|||application_name='a\\' b\\\\ host=evil'"},
+            {"port overflow", "postgresql://alice@lab:99999/uv", "error:99999"},
+            {"port not a number", "postgresql://alice@lab:54x/uv", "error:54x"},
+            {"sslmode with password", "postgresql://lab/uv?sslmode=prefer%20password%3Dx",
+             "error:The sslmode in the library address is none of"},
+            {"sslmode with hostaddr", "postgresql://lab/uv?sslmode=disable%20hostaddr%3D10.1.1.1",
+             "error:The sslmode in the library address is none of"},
+            {"hostaddr", "postgresql://lab/uv?hostaddr=10.1.1.1",
+             "error:Unknown option \"hostaddr\""},
+            {"semicolon", "postgresql://lab/uv?application_name=a%3Bb", "error:\";\""},
+            {"no database", "postgresql://alice@lab/", "error:names no database"},
+            {"password", "postgresql://alice:hunter2@lab/uv", "error:must not hold a password"},
+            {"password with #", "postgresql://alice:hunter#2@lab/uv",
+             "error:must not hold a password"},
+            {"password bad escape", "postgresql://alice:hunter%zz@lab/uv",
+             "error:must not hold a password"},
+            {"password in query", "postgresql://lab/uv?password=hunter2",
+             "error:must not hold a password"},
+            {"bad user escape", "postgresql://hunter%zz@lab/uv",
+             "error:\"postgresql://***@lab/uv\""},
+            {"bad ipv6", "postgresql://hunter@[::1/uv", "error:not a valid PostgreSQL address"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.name)
+                << QString::fromUtf8(row.address) << QString::fromUtf8(row.expected);
+    }
+    void addresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        LibraryLocation where;
+        QString error;
+        const bool ok = LibraryLocation::parse(address, where, &error);
+        if (expected.startsWith(u"error:"_qs)) {
+            QVERIFY(!ok);
+            QVERIFY2(error.contains(expected.mid(6)), qPrintable(error));
+            QVERIFY2(!error.contains(u"hunter"_qs) && !error.contains(u"alice"_qs),
+                     qPrintable(error));
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(where.engine, LibraryLocation::Engine::Postgres);
+        QCOMPARE(QStringList({where.host, where.ports, where.effectiveSslMode(),
+                              where.connectOptions().join(u';')})
+                     .join(u'|'),
+                 expected);
+        // Read back from what it shows, it is the same place.
+        LibraryLocation again;
+        QVERIFY2(LibraryLocation::parse(where.display(), again, &error), qPrintable(error));
+        QCOMPARE(again.display(), where.display());
+    }
+
+    // The options go to the server as they were given, quotes and all: none becomes a
+    // keyword of its own.
+    void quotedOptions()
+    {
+        const QString pg = postgres();
+        if (pg.isEmpty())
+            QSKIP("PostgreSQL was not started for this run");
+        const QString name = u"it's a\\ host=nowhere dbname=other"_qs;
+        RecordingLibrary library;
+        QVERIFY2(library.open(pg + u"?application_name="_qs +
+                              QString::fromUtf8(QUrl::toPercentEncoding(name))),
+                 qPrintable(library.lastError()));
+        QString error;
+        {
+            QSqlDatabase db = TestDatabases::addPostgres(pg, u"watcher"_qs, &error);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY(
+                q.prepare(u"SELECT datname FROM pg_stat_activity WHERE application_name = ?"_qs));
+            q.addBindValue(name);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toString(), u"solvane_test"_qs);
+        }
+        QSqlDatabase::removeDatabase(u"watcher"_qs);
+    }
+
+    // Another station holds the row: deleting it and keeping its report texts wait the
+    // busy time-out, then say "busy", instead of waiting for ever.
+    void busyRow()
+    {
+        const QString pg = postgres();
+        if (pg.isEmpty())
+            QSKIP("PostgreSQL was not started for this run");
+        RecordingLibrary library;
+        QVERIFY2(library.open(pg), qPrintable(library.lastError()));
+        const qint64 id = library.store({logger(1, kStart, Bytes::floats({1}))}).ids.value(0);
+        QVERIFY(id > 0);
+        QString error;
+        {
+            QSqlDatabase other = TestDatabases::addPostgres(pg, u"holder"_qs, &error);
+            QVERIFY2(other.open() && other.transaction(), qPrintable(other.lastError().text()));
+            QSqlQuery hold(other);
+            QVERIFY(hold.prepare(u"SELECT id FROM recordings WHERE id = ? FOR UPDATE"_qs));
+            hold.addBindValue(id);
+            QVERIFY(hold.exec());
+            const std::function<bool()> writes[] = {
+                [&] { return library.remove(id); },
+                [&] { return library.setReportTexts(id, u"Lamp"_qs, {}, {}, {}); }};
+            for (const auto &write : writes) {
+                QElapsedTimer clock;
+                clock.start();
+                QVERIFY(!write());
+                const qint64 waited = clock.elapsed();
+                qInfo("busy after %lld ms", waited);
+                QCOMPARE(library.lastError(), busyMessage(library));
+                QVERIFY2(waited >= RecordingLibrary::BusyTimeoutMs - 500 && waited < 15000,
+                         qPrintable(QString::number(waited)));
+            }
+            other.rollback();
+        }
+        QSqlDatabase::removeDatabase(u"holder"_qs);
+        QVERIFY2(library.remove(id), qPrintable(library.lastError()));
+    }
+
+    // The library in the role's own schema, or beside another program's tables in a schema
+    // the search path does not reach: both are the library's own, opened again and again.
+    void otherSchemas_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("own schema") << u"CREATE SCHEMA AUTHORIZATION CURRENT_USER"_qs;
+        QTest::newRow("another schema")
+            << u"CREATE SCHEMA elsewhere; CREATE TABLE elsewhere.things (id INTEGER)"_qs;
+    }
+    void otherSchemas()
+    {
+        QFETCH(QString, setup);
+        const QString pg = postgres();
+        if (pg.isEmpty())
+            QSKIP("PostgreSQL was not started for this run");
+        QString error;
+        {
+            QSqlDatabase db = TestDatabases::addPostgres(pg, u"setup"_qs, &error);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            for (const QString &statement : setup.split(u';'))
+                QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+        }
+        QSqlDatabase::removeDatabase(u"setup"_qs);
+        for (int round = 0; round < 2; ++round) {
+            RecordingLibrary library;
+            QVERIFY2(library.open(pg), qPrintable(library.lastError()));
+            QVERIFY(library.store({logger(1, kStart, Bytes::floats({1}))}).ok);
+            QCOMPARE(library.count({}), 1);
+        }
+        QVERIFY(TestDatabases::resetPostgres(pg, &error));
+    }
+
+    // A server across the network without TLS: the password is never sent in the clear;
+    // the open fails and says why.
+    void tlsOverNetwork()
+    {
+        const QString dir = qEnvironmentVariable("SOLVANE_TEST_PG_DIR");
+        QFile netaddr(QDir(dir).filePath(u"netaddr"_qs));
+        if (dir.isEmpty() || !netaddr.open(QIODevice::ReadOnly))
+            QSKIP("the test server listens on no non-loopback address of this machine "
+                  "(none, or PGTEST_NETWORK=0); addresses() covers which sslmode is used");
+        LibraryLocation local;
+        QVERIFY(LibraryLocation::parse(postgres(), local, nullptr));
+        const QString address = u"postgresql://%1@%2:%3/%4"_qs.arg(
+            local.user, QString::fromLatin1(netaddr.readAll().trimmed()), local.ports,
+            local.database);
+        RecordingLibrary library;
+        QVERIFY(!library.open(address, u"not-sent-in-the-clear"_qs));
+        QVERIFY(!library.passwordRefused());
+        QVERIFY2(library.lastError().contains(u"encrypted (TLS)"_qs) &&
+                     library.lastError().contains(u"SSL"_qs),
+                 qPrintable(library.lastError()));
+    }
+
 private:
     // The row's engine, emptied: a new SQLite file, or the test database reset.
     QString fresh()
@@ -870,6 +1078,16 @@ private:
         if (!TestDatabases::resetPostgres(location, &error))
             qWarning("%s", qPrintable(error));
         return location;
+    }
+
+    // The test database, emptied; empty without a server.
+    QString postgres()
+    {
+        const QString pg = m_engines.size() > 1 ? m_engines.constLast() : QString();
+        QString error;
+        if (!pg.isEmpty() && !TestDatabases::resetPostgres(pg, &error))
+            qWarning("%s", qPrintable(error));
+        return pg;
     }
 
     QStringList m_engines;
